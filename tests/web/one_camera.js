@@ -1,0 +1,181 @@
+/// One camera: each cause, a pass, and what the keyboard does.
+
+import assert from "node:assert/strict";
+import { renameSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { CAPABILITY_CAUSES, TEST_CAUSES } from "./page/causes.js";
+import {
+  RIGHT,
+  WRONG,
+  control,
+  expectText,
+  fillOne,
+  focused,
+  ports,
+  sent,
+  stateFolder,
+  testOne,
+  text,
+  withPage,
+} from "./stage.js";
+
+/** @type {[number, string, string, string][]} code, camera, password, field that the link leads to */
+const CAUSES = [
+  [462, "refused", RIGHT, "address"],
+  [463, "silent", RIGHT, "address"],
+  [464, "works", WRONG, "password"],
+  [465, "noStream", RIGHT, "channel"],
+  [466, "noVideo", RIGHT, "codec"],
+  [467, "busy", RIGHT, ""],
+  [468, "odd", RIGHT, "model"],
+];
+
+test("each cause of a failed test has its text, and leads to a field", (t) =>
+  withPage("", async (page) => {
+    for (const [code, camera, password, field] of CAUSES)
+      await t.test(`${code}`, async () => {
+        await fillOne(page, { port: ports[camera], password });
+        await testOne(page);
+        const { heading, happened, first } = TEST_CAUSES[code];
+        assert.equal(await text(page, "one-result-title"), heading);
+        assert.equal(await text(page, "one-result-text"), happened);
+        assert.equal(await text(page, "one-result-first"), `First: ${first}`);
+        assert.equal(await text(page, "one-result-code"), `code ${code}`);
+        await expectText(page, "status", `Failed: ${heading.charAt(0).toLowerCase()}${heading.slice(1)}`);
+        assert.equal(await page.inputValue("#one-password"), password, "stays");
+        assert.equal(await page.locator("#one-result-link").isVisible(), field !== "");
+        if (field) await page.click("#one-result-link");
+        if (field) assert.equal(await focused(page), `one-${field}`);
+        assert.equal(await page.locator("[aria-invalid]").count(), 0, "the field may be right");
+      });
+  }));
+
+/** What has changed when a camera that passed is asked what it can do: code, camera, password. */
+const TURNS = [
+  [457, "brokenOnvif", RIGHT],
+  [458, "refused", RIGHT],
+  [459, "onvif", RIGHT], // and a file is where the recorder keeps its folder
+  [460, "withoutOnvif", RIGHT],
+  [461, "onvif", WRONG],
+];
+
+test("each cause of missing capabilities is a note, and the test has passed all the same", (t) =>
+  withPage("", async (page) => {
+    const kept = join(stateFolder, "capabilities");
+    for (const [code, camera, camPass] of TURNS)
+      await t.test(`${code}`, async () => {
+        await page.route("**/CamCapRemote", (route) => {
+          const parameters = { ...route.request().postDataJSON(), camPort: ports[camera], camPass };
+          if (code === 459) renameSync(kept, `${kept}.away`);
+          if (code === 459) writeFileSync(kept, "");
+          return route.continue({ postData: JSON.stringify(parameters) });
+        });
+        await fillOne(page, { port: ports.onvif, model: "ONVIF" });
+        await testOne(page);
+        if (code === 459) rmSync(kept);
+        if (code === 459) renameSync(`${kept}.away`, kept);
+        await page.unroute("**/CamCapRemote");
+        const { heading, happened, first } = CAPABILITY_CAUSES[code];
+        assert.equal(await text(page, "one-result-title"), "Camera works");
+        const words = `${heading}. ${happened} ${first} The table has the values of the model list. (code ${code})`;
+        assert.equal(await text(page, "one-result-notes"), words);
+        await expectText(page, "one-capabilities", "from the model list");
+      });
+  }));
+
+test("a camera that works shows its picture and what it says of itself", () =>
+  withPage("", async (page, calls) => {
+    await fillOne(page, { port: ports.onvif, model: "ONVIF" });
+    calls.length = 0;
+    await testOne(page);
+    assert.equal(calls.map(({ method }) => method).join(), "CameraTest,GetSnapshot,CamCapRemote");
+    assert.equal(await text(page, "one-result-title"), "Camera works");
+    assert.equal(await text(page, "one-picture-text"), "640 × 480");
+    assert.ok(await page.locator("#one-picture-image").isVisible());
+    await expectText(page, "one-capabilities", "Capabilities, from the camera at 127.0.0.1");
+    await page.fill("#one-user", "other");
+    assert.ok(await page.locator("#one-result-earlier").isVisible());
+    assert.ok(await page.locator("#one-picture-earlier").isVisible());
+  }));
+
+test("a whole stream address is spread over the fields, and its picture measured", () =>
+  withPage("", async (page) => {
+    await page.fill("#one-address", `rtsp://admin:${RIGHT}@127.0.0.1:${ports.works}/stream1`);
+    await page.press("#one-address", "Tab");
+    await expectText(page, "one-capabilities", "of Any camera (stream path)");
+    const inputs = page.locator("#one-form input:not([type=checkbox])");
+    const values = await inputs.evaluateAll((all) => all.map((one) => one.value).join("|"));
+    assert.equal(values, `127.0.0.1|${ports.works}|Any camera (stream path)|admin|${RIGHT}||/stream1`);
+    await testOne(page);
+    assert.equal(await text(page, "one-result-notes"), "Size of the stream: 640 × 480");
+  }));
+
+test("a stored camera is tested with a password that nobody typed", () =>
+  withPage("", async (page, calls) => {
+    const camera = `--vendor Simcam --model RTSP-H264 --host 127.0.0.1 --port ${ports.works} --user admin --channel 1`;
+    const id = Number(/\d+/.exec(control(RIGHT, `camera add --name door ${camera}`)));
+    await page.evaluate((id) => (location.hash = `camera/${id}`), id);
+    await expectText(page, "one-stored-hint", "door");
+    assert.ok(await page.locator("#one-password").isDisabled());
+    await page.fill("#one-address", "127.0.0.1");
+    await page.fill("#one-port", String(ports.works));
+    await page.fill("#one-user", "admin");
+    await testOne(page);
+    assert.equal(await text(page, "one-result-title"), "Camera works");
+    assert.equal(sent(calls, "CameraTest")[0]?.camId, id);
+  }));
+
+test("a third login after two refused ones is sent only if somebody wants it", () =>
+  withPage("", async (page, calls) => {
+    await fillOne(page, { port: ports.works, password: WRONG });
+    await testOne(page);
+    await testOne(page);
+    await page.click("#one-test");
+    await expectText(page, "question-text", "Two logins were refused. Another may lock this user out. Test anyway?");
+    await page.keyboard.press("Escape");
+    await page.locator("#question").waitFor({ state: "hidden" });
+    assert.equal(sent(calls, "CameraTest").length, 2);
+    await page.click("#one-test");
+    await Promise.all([page.waitForRequest("**/CameraTest"), page.click("#question-yes")]);
+    assert.equal(sent(calls, "CameraTest").length, 3);
+  }));
+
+test("the keyboard alone is enough", () =>
+  withPage("", async (page, calls) => {
+    const type = (words) => page.keyboard.type(words);
+    const press = async (...keys) => {
+      for (const key of keys) await page.keyboard.press(key);
+    };
+    assert.equal(await focused(page), "one-address", "where typing begins");
+    await type("127.0.0.1");
+    await press("Tab");
+    await type(`${ports.silent}`);
+    await press("Tab", "Control+A");
+    await type("h264 rtsp");
+    await press("ArrowDown");
+    assert.equal(await page.getAttribute("#one-model", "aria-activedescendant"), "one-model-list-0");
+    assert.equal(await page.getAttribute("#one-model", "aria-expanded"), "true");
+    await press("Enter");
+    assert.equal(await page.getAttribute("#one-model", "aria-expanded"), "false");
+    assert.equal(await page.inputValue("#one-model"), "Simcam RTSP-H264");
+    assert.equal(sent(calls, "CameraTest").length, 0, "Enter took the option and no more");
+    await press("Tab", "Control+A");
+    await type("admin");
+    await press("Tab");
+    await type(RIGHT);
+    await press("Enter", "Enter");
+    await page.locator("#one-test[aria-disabled]").waitFor();
+    await press("Escape");
+    await expectText(page, "status", "Stopped waiting. The recorder finishes on its own.");
+
+    await press("Shift+Tab", "Shift+Tab", "Shift+Tab", "Control+A", "Delete", "Enter");
+    assert.equal(await focused(page), "one-port", "the field with the mistake");
+    assert.equal(await page.getAttribute("#one-port", "aria-invalid"), "true");
+    assert.equal(await page.getAttribute("#one-port", "aria-describedby"), "one-port-mistake");
+    await type(`${ports.works}`);
+    await press("Tab", "Tab", "Tab", "Enter");
+    await expectText(page, "status", "Passed: camera works");
+    assert.equal(await focused(page), "one-password", "stays, to go on typing");
+    assert.equal(sent(calls, "CameraTest").length, 2);
+  }));

@@ -1,0 +1,126 @@
+/// The page without a browser: its types, its texts, and the reading and writing of lists.
+
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { test } from "node:test";
+import { promisify } from "node:util";
+import { checkRows, readListFile } from "./page/camera-list.js";
+import { CAPABILITY_CAUSES, SIZE_CAUSES, TEST_CAUSES } from "./page/causes.js";
+import { guardCell, parseCsv, unguardCell, writeCsv } from "./page/csv.js";
+import { ModelList } from "./page/models.js";
+import { STORED_PASSWORD } from "./page/api.js";
+import { here, source } from "./stage.js";
+
+/** Works beside the browser tests, which come first. */
+const types = promisify(execFile)(here("node_modules/.bin/tsc"), ["--skipLibCheck", "-p", here("page")]).then(
+  () => "",
+  ({ stdout, message }) => stdout || message,
+);
+
+test("tsc finds no fault in the page's types", async () => assert.equal(await types, ""));
+
+test("causes are the same in the page and in docs/causes.md", () => {
+  const tables = readFileSync(source("docs/causes.md"), "utf8").split("| Code | Heading |").slice(1);
+  const documented = tables.map((table) => {
+    const rows = [...table.matchAll(/^\| (\d+) \| (.*) \| (.*) \| (.*) \| (.*) \|$/gm)];
+    return rows.map(([, code, heading, happened, first, field]) => [code, { heading, happened, first, field }]);
+  });
+  assert.deepEqual(documented, [TEST_CAUSES, CAPABILITY_CAUSES, SIZE_CAUSES].map(Object.entries));
+});
+
+const MODELS = new ModelList();
+MODELS.models = [
+  { vendor: "ONVIF", model: "Generic", needsPath: false },
+  { vendor: "Acme", model: "Dome 7", needsPath: false },
+  { vendor: "User", model: "", needsPath: true },
+];
+const DEFAULTS = { user: "admin", password: "shared", port: "", model: MODELS.models[0] ?? null };
+
+/** Everything that the page says about a file. */
+function remarks(bytes) {
+  const { rows, mistake, notes } = readListFile(bytes);
+  checkRows(rows, DEFAULTS, MODELS);
+  const ofRows = rows.flatMap(({ line, problems, notices, sameAs }) => [
+    ...[...problems, ...notices].map((text) => `${line} ${text}`),
+    ...(sameAs ? [`${line} same as ${sameAs}`] : []),
+  ]);
+  return [mistake, ...notes, ...ofRows].filter(Boolean);
+}
+
+const H = "name,address,port,user,password,vendor,model,channel,path,codec,stream\n";
+const STORED = "this text stands for a stored password, which a list cannot use.";
+const UNKNOWN = "is not in the list. Nearest:";
+const ORDER = "Line 1 names no columns, so they are taken in this order: name, address, port.";
+const latin = (text) => Uint8Array.from(Buffer.from(text, "latin1"));
+const utf16 = (text) => Uint8Array.from(Buffer.from(`\ufeff${text}`, "utf16le"));
+const rowsOf = (count) => Array.from({ length: count }, (_, i) => `cam${i}\n`).join("");
+/** @type {[string, string | Uint8Array, string[]][]} name, file, what is said about it */
+const FILES = [
+  ["nothing wrong", H + "Gate,cam1,80,,,Acme,Dome 7,,,,\n", []],
+  ["workbook", Uint8Array.of(0x50, 0x4b, 3, 4, 20), ["This is a workbook. Save it as CSV."]],
+  ["old workbook", Uint8Array.of(0xd0, 0xcf, 0x11, 0xe0), ["This is a workbook. Save it as CSV."]],
+  ["open quote", 'address\ncam1\n"cam2\ncam3\n', ["The quote opened in line 3 is never closed."]],
+  ["no address", "name,user\nGate,admin\n", ["No column holds the address."]],
+  ["no rows", "address\n", ["There are no rows in it."]],
+  ["as many rows as may be", "address\n" + "\n".repeat(9) + rowsOf(1000), []],
+  ["one row more", "address\n" + rowsOf(1001), ["More than 1,000 rows. Split the file."]],
+  ["no heading", "Gate,cam1,80\n", [ORDER]],
+  ["unknown column", "address,floor\ncam1,2\n", ["Columns that are not read: floor."]],
+  ["column twice", "address,ip\ncam1,cam2\n", ["The column address is there twice; the first one counts."]],
+  ["Windows-1252", latin("address\ncam1\xfc\n"), ["The file is not UTF-8; it was read as Windows-1252."]],
+  ["UTF-16", utf16("address;port\r\ncam1;0\r\n"), ["2 port: 0 is not a port (1 to 65535)."]],
+  ["port too large", "address,port\ncam1,80800\n", ["2 port: 80800 is not a port (1 to 65535)."]],
+  ["too few cells", "address,port,user\ncam1,80\n", ["2 2 cells, but the heading has 3."]],
+  ["too many cells", "address\ncam1,80\n", ["2 2 cells, but the heading has 1."]],
+  ["address missing", "address,user\n,admin\n", ["2 address: missing."]],
+  ["no address at all", "address\ncam 1\n", ["2 address: cam 1 is not a host name or address."]],
+  ["unknown model", "ip,model\ncam1,Acme Dome 8\n", [`2 model: Acme Dome 8 ${UNKNOWN} Acme Dome 7, ONVIF.`]],
+  ["path missing", "address,vendor\ncam1,User\n", ["2 path: missing; this model needs the stream path."]],
+  ["unknown codec", "address,codec\ncam1,VP9\n", ["2 codec: VP9 is none of H.264, H.265, MJPEG, MPEG4, MXPEG."]],
+  ["unknown stream", "address,stream\ncam1,UDP\n", ["2 stream: UDP is none of RTSP, HTTP."]],
+  ["stored password", `address,pwd\ncam1,${STORED_PASSWORD}\n`, [`2 password: ${STORED}`]],
+  ["same camera", "address,port\ncam1,80\n\nCAM1,\n", ["4 same as 2"]],
+  ["blank in a password", "address,password\ncam1, x\n", ["2 password starts or ends with a blank"]],
+  ["changed by a spreadsheet", "address,name\ncam1,1.92E+11\n", ["2 1.92E+11 looks changed by a spreadsheet"]],
+];
+
+test("every mistake of a list is named", async (t) => {
+  for (const [name, file, wanted] of FILES)
+    await t.test(name, () =>
+      assert.deepEqual(remarks(typeof file === "string" ? new TextEncoder().encode(file) : file), wanted),
+    );
+});
+
+/** @type {[string, string, Record<string, string | number>][]} name, list, what is tested in its first row */
+const GENTLY = [
+  ["any order and case, synonyms", "Pass_Word;LOGIN;IP\n p ;me;cam1", { host: "cam1", user: "me", password: " p " }],
+  ["separator declared", "sep=\t\naddress\tport\ncam1\t81", { host: "cam1", port: 81 }],
+  ["byte order mark, quotes and breaks", '\ufeffaddress,password\r"cam1","a""b,\r\nc"\r', { password: 'a"b,\r\nc' }],
+  ["host and port", "address\ncam1:8080", { host: "cam1", port: 8080 }],
+  ["IPv6", "address\n[2001:db8::1]:8080", { host: "2001:db8::1", port: 8080 }],
+  ["stream address", "url\nrtsp://me:p%40@cam1/live?x", { port: 554, user: "me", password: "p@", path: "/live?x" }],
+  ["its model", "url\nrtsp://me:p%40@cam1/live?x", { host: "cam1", vendor: "User", model: "" }],
+  ["a filled cell wins", "url,user\nrtsp://me:p@cam1/live,you", { user: "you", password: "p" }],
+  ["model with its vendor", "address,model\ncam1,acme dome 7", { vendor: "Acme", model: "Dome 7", port: 80 }],
+  ["other capitals and dots", "address,codec,stream\ncam1,h264,rtsp", { codec: "H.264", stream: "RTSP" }],
+  ["empty cells", "address,user,model\ncam1,,", { user: "admin", password: "shared", vendor: "ONVIF" }],
+  ["guarded cell", "address,user\ncam1,'=me", { user: "=me" }],
+];
+
+test("a list is read gently", async (t) => {
+  for (const [name, list, wanted] of GENTLY)
+    await t.test(name, () => {
+      const { rows } = readListFile(new TextEncoder().encode(list));
+      checkRows(rows, DEFAULTS, MODELS);
+      const found = rows[0]?.camera ?? {};
+      assert.deepEqual(Object.fromEntries(Object.keys(wanted).map((key) => [key, found[key]])), wanted);
+    });
+});
+
+test("what is written is read as it was, and no formula for a spreadsheet", () => {
+  const cells = ["=1+1", "+1", "-1", "@x", "\tx", "\rx", 'a"b', "c,d", "e\nf", "", "plain"];
+  const text = writeCsv([cells.map(guardCell)]);
+  assert.ok(text.startsWith("\ufeff'=1+1,'+1,'-1,'@x,'\tx,") && text.endsWith(",plain\r\n"), text);
+  assert.deepEqual(parseCsv(text).lines[0]?.cells.map(unguardCell), cells);
+});
