@@ -36,6 +36,8 @@ const AddressCase kAddressCases[] = {
     {"BareV6", "2001:db8::1", "2001:db8::1||||"},
     {"V6AndPort", "[2001:db8::1]:554", "2001:db8::1|554|||"},
     {"WholeAddress", "rtsp://admin:p%40ss:w@cam1/live?ch=1", "cam1|554|admin|p@ss:w|/live?ch=1"},
+    {"LoginInItsPath", "rtsp://cam1/user=a&password=b&ch=1", "cam1|554|a|b|/ch=1"},
+    {"LoginTwice", "rtsp://c@cam1/user=a&password=b", "cam1|554|c|b|/"},
     {"PortBeatsScheme", "HTTPS://[::1]:8443/", "::1|8443|||"},
     {"BarePercent", "http://a:50%@cam1", "cam1|80|a|50%|"},
     {"HiddenLogin", "rtsp://a:b/c@cam1/x", "rtsp://a:b/c@cam1/x||||"},
