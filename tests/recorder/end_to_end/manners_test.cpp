@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "rig/cameras.h"
+
+// Manners of cameras that are reached by a path that the user gives, and what the user is told.
+
+using namespace rig;
+
+namespace {
+
+struct Manner {
+  const char* name;
+  const char* camera;  ///< its configuration
+  const char* path;    ///< PORT stands for the camera's port, which then stands nowhere else
+  const char* codec;   ///< that the user names
+  int code;            ///< of CameraTest
+  const char* cause;   ///< of all methods, unless `size` tells of a picture
+  const char* log;
+  const char* size;  ///< that is measured; "" for none, nullptr for whatever
+};
+
+const Manner kManners[] = {
+    // RTSP servers that are asked for a page.
+    {"Get405AndNoPath", R"({"fault": "get405"})", "/nothing", "", 465, "noSuchStream", "no such stream", ""},
+    {"Get503AndNoPath", R"({"fault": "get503"})", "/nothing", "", 465, "noSuchStream", "no such stream", ""},
+    {"Get400AndNoPath", R"({"fault": "get400"})", "/nothing", "", 465, "noSuchStream", "no such stream", ""},
+    {"Get501AndNoPath", R"({"fault": "get501"})", "/nothing", "", 465, "noSuchStream", "no such stream", ""},
+    {"NoAnswerToGetAndNoPath", R"({"fault": "getSilent"})", "/nothing", "", 465, "noSuchStream", "no such stream", ""},
+    {"NoPathOfMjpeg", R"({"fault": "get405"})", "/nothing", "MJPEG", 465, "noSuchStream", "no such stream", ""},
+    {"Get405AndNoVideo", R"({"fault": "get405", "stream": {"audio": "only"}})", "/stream1", "", 466, "noVideo",
+     "no wanted video", ""},
+    {"Get405AndMjpeg", R"({"fault": "get405", "stream": {"codec": "jpeg"}})", "/stream1", "MJPEG", 0, "ok", "",
+     "640x480"},
+    {"Get503AndMjpeg", R"({"fault": "get503", "stream": {"codec": "jpeg"}})", "/stream1", "MJPEG", 0, "ok", "",
+     "640x480"},
+    {"NoAnswerToGetAndMjpeg", R"({"fault": "getSilent", "stream": {"codec": "jpeg"}})", "/stream1", "MJPEG", 0, "ok",
+     "", "640x480"},
+    {"Get405AndNoCodecNamed", R"({"fault": "get405"})", "/stream1", "", 0, "ok", "", "640x480"},
+    {"NoAnswerToGetAndNoCodecNamed", R"({"fault": "getSilent"})", "/stream1", "", 0, "ok", "", "640x480"},
+    {"PageAndH264", R"({"fault": "notRtsp"})", "/snapshot.jpg", "H.264", 466, "noVideo", "no wanted video", nullptr},
+    // What is said before a stream, and how it is described.
+    {"RelativeLocation", R"({"fault": "redirectRtsp", "redirectTo": "/moved", "stream": {"path": "/moved"}})",
+     "/stream1", "", 0, "ok", "", "640x480"},
+    {"Semicolons", R"({"login": {"offer": ["digest-md5"], "semicolons": true}})", "/stream1", "", 0, "ok", "",
+     "640x480"},
+    {"SdpHevc", R"({"fault": "sdpHevc", "stream": {"codec": "h265"}})", "/stream1", "H.265", 0, "ok", "", "640x480"},
+    {"SdpVp8", R"({"fault": "sdpVp8"})", "/stream1", "", 466, "noVideo", "is in VP8", ""},
+    // A whole address as the path.
+    {"WholeAddress", "{}", "rtsp://127.0.0.1:PORT/stream1", "", 0, "ok", "", "640x480"},
+    {"WholeAddressWithoutPort", "{}", "RTSP://127.0.0.1/stream1", "H.264", 0, "ok", "", "640x480"},
+    {"WholeAddressOfAPage", "{}", "http://127.0.0.1:PORT/snapshot.jpg", "MJPEG", 0, "ok", "", "640x480"},
+    {"WholeAddressWithALogin", "{}", "rtsp://root:hidden@127.0.0.1:PORT/stream1", "", 0, "ok", "are not used",
+     "640x480"},
+    {"AddressOfAnotherHost", "{}", "rtsp://192.0.2.1/stream1", "", 468, "foreignPath", "an address elsewhere", ""},
+    {"AddressOfAnotherProtocol", "{}", "rtmp://127.0.0.1/stream1", "", 468, "foreignPath", "an address elsewhere", ""},
+    {"AddressOverTls", "{}", "rtsps://127.0.0.1/stream1", "", 468, "tlsStream", "stream over TLS", ""},
+};
+
+Json::Value MannerCameras() {
+  Json::Value cameras(Json::arrayValue);
+  for (const Manner& manner : kManners) {
+    Json::Value camera = ParseJson(manner.camera);
+    camera["stream"]["source"] = "clip";
+    if (camera["stream"].isMember("audio")) camera["stream"].removeMember("source");
+    cameras.append(Camera(manner.name, camera));
+  }
+  return cameras;
+}
+
+Json::Value ParamsOf(const Manner& manner, int port) {
+  constexpr int kNobodysPort = 9;
+  std::string path = manner.path;
+  const std::size_t named = path.find("PORT");
+  if (named != std::string::npos) path.replace(named, 4, std::to_string(port));
+  Json::Value params = CameraParams(named == std::string::npos ? port : kNobodysPort, kSecret, "User ");
+  params["camSourcePath"] = path;
+  params["camVideoType"] = manner.codec;
+  return params;
+}
+
+void ExpectManner(const TestRecorder& recorder, const Manner& manner, int port) {
+  const std::size_t logged = recorder.Log().size();
+  const Json::Value params = ParamsOf(manner, port);
+  const auto expect = [&](const char* method, int code) {
+    Answer answer = recorder.Post(method, params);
+    EXPECT_EQ(CodeIn(answer, method), code) << method;
+    EXPECT_EQ(answer.cause, code == 0 ? "ok" : manner.cause) << method;
+    return answer;
+  };
+  expect("CameraTest", manner.code);
+  if (manner.size != nullptr) {
+    const std::string size = manner.size;
+    expect("GetSnapshot", size.empty() ? -1 : 0);
+    // This method is not told the codec, and takes it for MJPEG.
+    EXPECT_EQ(expect("CamCapUserDefineReso", size.empty() ? 457 : 0).json["data"]["userDefineReso"].asString(), size);
+  }
+  EXPECT_THAT(recorder.Log().substr(logged), testing::HasSubstr(manner.log));
+}
+
+}  // namespace
+
+TEST(Manners, HaveTheirAnswer) {
+  const SimCameras cameras(MannerCameras());
+  const TestRecorder recorder({.testMs = 2000, .pictureMs = 4000, .workers = 1});
+  for (const Manner& manner : kManners) {
+    SCOPED_TRACE(manner.name);
+    ExpectManner(recorder, manner, cameras.Port(manner.name));
+  }
+  EXPECT_THAT(recorder.Log(), testing::Not(testing::AnyOf(testing::HasSubstr(kSecret), testing::HasSubstr("hidden"))));
+}
+
+TEST(Manners, ALoginReachesACameraThatHangsUpBehindItsChallenge) {
+  constexpr int kTries = 30;
+  const SimCameras cameras(List({Faulty("camera", "hangUpBehind401")}));
+  const TestRecorder recorder;
+  const Json::Value params = CameraParams(cameras.Port("camera"), kSecret);
+  for (int i = 0; i < kTries; ++i) EXPECT_EQ(CodeOf(recorder, "CameraTest", params), 0) << i;
+  const Json::Value log = cameras.Log("camera");
+  int logins = 0;
+  for (const Json::Value& request : log["requests"]) {
+    logins += request["method"] == "DESCRIBE" && request["login"].asBool() ? 1 : 0;
+  }
+  EXPECT_EQ(logins, kTries) << "one each";
+}
