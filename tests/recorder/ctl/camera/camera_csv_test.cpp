@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "recorder/ctl/camera/camera_address.h"
 #include "recorder/ctl/camera/csv_cell.h"
 #include "recorder/utility/text.h"
 #include "tests/recorder/rows.h"
@@ -63,6 +64,14 @@ const CsvCase kCsvCases[] = {
      "2 cam1 User/ cam1:8554 a:b  /live\n3 cam2 User/ cam2:554 c:b  /ch=1\n4: address\n"},
     {"LoginInBothAddressAndPath", "address,path\nrtsp://a:b@cam1,/c:d@live\nrtsp://cam2/user=a&password=b,/live\n",
      "2 cam1 User/ cam1:554 c:d  /live\n3 cam2 User/ cam2:554 a:b  /live\n"},
+    {"Addresses",
+     "address,vendor\n192.0.2.17:8080,ONVIF\n2001:db8::1,ONVIF\n[2001:db8::2]:554,ONVIF\nHTTPS://[::1]:8443/,ONVIF\n"
+     "rtsp://admin:p%40ss:w@cam1/live?ch=1,ONVIF\nrtsp://c@cam2/user=a&password=b,ONVIF\nhttp://a:50%@cam3,ONVIF\n"
+     "rtsp://a:b/c@cam4/x,ONVIF\n",
+     "2 192.0.2.17 ONVIF/Generic 192.0.2.17:8080 :  \n3 2001:db8::1 ONVIF/Generic 2001:db8::1:80 :  \n"
+     "4 2001:db8::2 ONVIF/Generic 2001:db8::2:554 :  \n5 ::1 ONVIF/Generic ::1:8443 :  \n"
+     "6 cam1 ONVIF/Generic cam1:554 admin:p@ss:w  /live?ch=1\n7 cam2 ONVIF/Generic cam2:554 c:b  /\n"
+     "8 cam3 ONVIF/Generic cam3:80 a:50%  \n9: address\n"},
     {"CodecAndStream", "address,vendor,codec,stream\ncam1,ONVIF,H.264,\n",
      "2 cam1 ONVIF/Generic cam1:80 :  \nnot stored: codec\n"},
     {"WrongRowsAlone",
@@ -110,7 +119,20 @@ TEST(CameraCsvTest, AnUnknownModelNamesTheNearest) {
   EXPECT_EQ(ToText(ReadCameraCsv("address,vendor,model\ncam1,Acme,X10\n", rules)), "2 cam1 Acme/X10 cam1:80 :  \n");
 }
 
-/// The page's test reads the same rows.
+/// The page's tests read the same rows as these two.
+TEST(PathLoginTest, IsFoundAsThePageFindsIt) {
+  Json::Value rows;
+  std::ifstream(SOURCE_FOLDER "/tests/data/path_logins.json") >> rows;
+  ASSERT_GT(rows.size(), 10U);
+  for (const Json::Value& row : rows) {
+    SCOPED_TRACE(row["name"].asString());
+    const PathParts parts = SplitPath(row["path"].asString());
+    EXPECT_EQ(parts.user, row["user"].asString());
+    EXPECT_EQ(parts.password, row["password"].asString());
+    EXPECT_EQ(parts.path, row["pathOut"].asString());
+  }
+}
+
 TEST(CameraCsvTest, NoCellIsAFormulaAndEachIsReadAsItWas) {
   Json::Value rows;
   std::ifstream(SOURCE_FOLDER "/tests/data/csv/formulas.json") >> rows;
