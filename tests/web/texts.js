@@ -133,6 +133,7 @@ const GENTLY = [
   ["host and port", "address\ncam1:8080", { host: "cam1", port: 8080 }],
   ["IPv6", "address\n[2001:db8::1]:8080", { host: "2001:db8::1", port: 8080 }],
   ["stream address", "url\nrtsp://me:p%40@cam1/live?x", { port: 554, password: "p@", path: "/live?x", vendor: "User" }],
+  ["stream address inside TLS", "url\nrtsps://me:p@cam1/live", { port: 322, user: "me", path: "rtsps://cam1:322/live" }],
   ["a filled cell wins", "url,user\nrtsp://me:p@cam1/live,you", { user: "you", password: "p" }],
   ["model with its vendor", "address,model\ncam1,acme dome 7", { vendor: "Acme", model: "Dome 7", port: 80 }],
   ["other capitals and dots", "address,codec,stream\ncam1,h264,rtsp", { codec: "H.264", stream: "RTSP" }],

@@ -66,11 +66,11 @@ const CsvCase kCsvCases[] = {
     {"Addresses",
      "address,vendor\n192.0.2.17:8080,ONVIF\n2001:db8::1,ONVIF\n[2001:db8::2]:554,ONVIF\nHTTPS://[::1]:8443/,ONVIF\n"
      "rtsp://admin:p%40ss:w@cam1/live?ch=1,ONVIF\nrtsp://c@cam2/user=a&password=b,ONVIF\nhttp://a:50%@cam3,ONVIF\n"
-     "rtsp://a:b/c@cam4/x,ONVIF\n",
+     "rtsp://a:b/c@cam4/x,ONVIF\nRTSPS://a:b@[::1]/live,User\n",
      "2 192.0.2.17 ONVIF/Generic 192.0.2.17:8080 :  \n3 2001:db8::1 ONVIF/Generic 2001:db8::1:80 :  \n"
      "4 2001:db8::2 ONVIF/Generic 2001:db8::2:554 :  \n5 ::1 ONVIF/Generic ::1:8443 :  \n"
      "6 cam1 ONVIF/Generic cam1:554 admin:p@ss:w  /live?ch=1\n7 cam2 ONVIF/Generic cam2:554 c:b  /\n"
-     "8 cam3 ONVIF/Generic cam3:80 a:50%  \n9: address\n"},
+     "8 cam3 ONVIF/Generic cam3:80 a:50%  \n10 ::1 User/ ::1:322 a:b  rtsps://[::1]:322/live\n9: address\n"},
     {"CodecAndStream", "address,vendor,codec,stream\ncam1,ONVIF,H.264,\n",
      "2 cam1 ONVIF/Generic cam1:80 :  \nnot stored: codec\n"},
     {"WrongRowsAlone",
