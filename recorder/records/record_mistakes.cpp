@@ -1,5 +1,9 @@
 #include "recorder/records/record_mistakes.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string_view>
 #include <tuple>
 
 #include "recorder/records/records.h"
@@ -7,6 +11,15 @@
 #include "recorder/utility/text.h"
 
 namespace recorder {
+namespace {
+
+/// Whether a user stands before the host of a whole address, as in "rtsp://user:password@host/".
+bool HoldsLogin(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  return scheme != std::string_view::npos && address.find('@') < address.find('/', scheme + 3);
+}
+
+}  // namespace
 
 std::optional<std::string> TextMistake(const std::string& text) {
   if (text.size() > kLongestRecordText) return "longer than " + std::to_string(kLongestRecordText) + " bytes";
@@ -42,11 +55,72 @@ std::optional<RecordMistake> FindMistake(const CameraRecord& camera, const std::
   return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string> MistakeIn(const CameraStream& stream) {
+  static constexpr std::string_view kNames[] = {kOwnStream, "sub", "third"};
+  if (std::ranges::find(kNames, stream.name) == std::end(kNames)) return "is not named main, sub or third";
+  if (const auto mistake = TextMistake(stream.address)) return stream.name + ": its address " + *mistake;
+  if (HoldsLogin(stream.address)) return stream.name + ": its address holds a login";
+  if (stream.name == kOwnStream) return std::nullopt;
+  CameraRecord camera;
+  camera.name = camera.host = stream.name;
+  const auto mistake = FindMistake(AskedBy(stream, camera), "");
+  return mistake ? std::optional(stream.name + ": its " + mistake->member + ' ' + mistake->text) : std::nullopt;
+}
+
+std::optional<std::string> MistakeIn(const CameraFact& fact) {
+  for (const std::string* text : {&fact.stream, &fact.name, &fact.value, &fact.from}) {
+    if (const auto mistake = TextMistake(*text)) return *mistake;
+    if (text->size() > kLongestFoundName) return "longer than " + std::to_string(kLongestFoundName) + " bytes";
+  }
+  return fact.name.empty() ? std::optional<std::string>("one has no name") : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RecordMistake> FindMistake(const std::vector<CameraStream>& streams) {
+  std::set<std::string> names;
+  for (const CameraStream& stream : streams) {
+    if (const auto mistake = MistakeIn(stream)) return RecordMistake{"streams", *mistake};
+    if (!names.insert(stream.name).second) return RecordMistake{"streams", stream.name + ": is there twice"};
+  }
+  return std::nullopt;
+}
+
+std::optional<RecordMistake> FindMistake(const std::vector<CameraFact>& facts) {
+  if (facts.size() > kMostFacts) return RecordMistake{"facts", "more than " + std::to_string(kMostFacts)};
+  std::set<std::tuple<std::string, std::string, std::string>> keys;
+  for (const CameraFact& fact : facts) {
+    if (const auto mistake = MistakeIn(fact)) return RecordMistake{"facts", *mistake};
+    if (!keys.insert({fact.stream, fact.name, fact.from}).second) return RecordMistake{"facts", "one is there twice"};
+  }
+  return std::nullopt;
+}
+
+CameraRecord AskedBy(const CameraStream& stream, CameraRecord camera) {
+  camera.vendor = stream.vendor;
+  camera.model = stream.model;
+  camera.port = stream.port;
+  camera.channel = stream.channel;
+  camera.sourcePath = stream.sourcePath;
+  return camera;
+}
+
 bool KeepsPassword(const CameraRecord& before, const CameraRecord& after) {
   const auto login = [](const CameraRecord& camera) {
     return std::tie(camera.host, camera.port, camera.vendor, camera.model, camera.user, camera.sourcePath);
   };
   return login(before) == login(after);
+}
+
+bool KeepsPassword(const std::vector<CameraStream>& before, const std::vector<CameraStream>& after) {
+  const auto isAsked = [&](const CameraStream& stream) {
+    return stream.name == kOwnStream || std::ranges::any_of(before, [&](const CameraStream& other) {
+             return KeepsPassword(AskedBy(other, {}), AskedBy(stream, {}));
+           });
+  };
+  return std::ranges::all_of(after, isAsked);
 }
 
 }  // namespace recorder
