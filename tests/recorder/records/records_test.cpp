@@ -116,6 +116,111 @@ TEST_F(RecordsTest, ACameraIsKnownAgainByWhatWasLearntFirst) {
   EXPECT_TRUE(records.Identities().empty()) << "whoever sets a password says anew which camera is there";
 }
 
+const CameraStream kMain{"main", "rtsp://cam.example/1", "Acme", "X100", 8080, "", ""};
+const CameraStream kSub{"sub", "rtsp://cam.example/2", "User", "", 554, "", "/2"};
+const CameraStream kThird{"third", "", "User", "", 554, "", "/3"};
+const CameraFact kMaker{"", "maker", "Acme", "onvif", 1};
+const CameraFact kSize{"main", "size", "640x480", "measured", 2};
+
+/// What becomes of a camera with main and sub, both facts and a refused login.
+struct EditCase {
+  const char* name;
+  CameraChange change;
+  bool needsPassword;
+  std::vector<CameraStream> streams;  ///< besides the main one
+  std::string mainAddress;
+  std::vector<CameraFact> facts;
+  bool isRefused;
+};
+
+const EditCase kEdits[] = {
+    {"Name", {.record = [](auto& c) { c.name = "gate"; }}, false, {kSub}, kMain.address, {kMaker, kSize}, true},
+    {"Channel", {.record = [](auto& c) { c.channel = "2"; }}, false, {kSub}, "", {kMaker}, true},
+    {"Path", {.record = [](auto& c) { c.sourcePath = "/x"; }}, true, {kSub}, "", {kMaker}, false},
+    {"User", {.record = [](auto& c) { c.user = "root"; }}, true, {}, "", {}, false},
+    {"Host", {.record = [](auto& c) { c.host = "other"; }, .streams = {{kThird}}}, true, {kThird}, "", {}, false},
+    {"FewerStreams", {.streams = {{kMain}}}, false, {}, kMain.address, {kMaker, kSize}, false},
+    {"OtherStreams", {.streams = {{kThird}}}, true, {kThird}, "", {kMaker, kSize}, false},
+    {"Facts", {.facts = {{kSize}}}, false, {kSub}, kMain.address, {kSize}, true},
+    {"AnyLogin", {.forgetsLogin = true}, false, {kSub}, kMain.address, {kMaker, kSize}, false},
+};
+
+TEST_F(RecordsTest, AChangeForgetsWhatWasKnownOfAnotherCamera) {
+  const std::string password = "secret";
+  for (EditCase edit : kEdits) {
+    SCOPED_TRACE(edit.name);
+    Records records{State()};
+    const int id = records.Add(Camera(), password, {kMain, kSub}, {kMaker, kSize});
+    records.NoteOutcome(id, Outcome::kLoginRefused, 5);
+    edit.change.revision = 1;
+    if (edit.needsPassword) {
+      EXPECT_THROW(records.Change(id, edit.change), RecordsError);
+      edit.change.password = &password;
+    }
+    EXPECT_EQ(records.Change(id, edit.change), ChangeResult::kDone);
+    EXPECT_EQ(records.Change(id, edit.change), ChangeResult::kOtherRevision);
+    const CameraRecord after = *records.Find(id);
+    std::vector<CameraStream> streams = records.Streams(id);
+    EXPECT_TRUE(KeepsPassword(after, AskedBy(streams.front(), after))) << "the record's own";
+    EXPECT_EQ(streams.front().address, edit.mainAddress);
+    streams.erase(streams.begin());
+    EXPECT_EQ(streams, edit.streams);
+    EXPECT_EQ(records.StreamNames()[id].size(), 1 + edit.streams.size());
+    EXPECT_EQ(records.Facts(id), edit.facts);
+    EXPECT_EQ(records.Outcomes().contains(id), edit.isRefused);
+  }
+}
+
+TEST_F(RecordsTest, StreamsAndFactsWithAMistakeAreNotStored) {
+  Records records{State()};
+  const CameraStream streams[] = {{"fourth", "", "User", "", 554, "", "/4"},
+                                  {"sub", "rtsp://admin:secret@cam/2", "User", "", 554, "", "/2"},
+                                  {"sub", "", "User", "", 0, "", "/2"},
+                                  kMain};
+  for (const CameraStream& stream : streams) EXPECT_THROW(records.Add(Camera(), "", {kMain, stream}), RecordsError);
+  const CameraFact facts[] = {{"", "model", std::string(129, 'x'), "onvif", 1}, {"", "model", "\n", "", 1}, kMaker};
+  for (const CameraFact& fact : facts) EXPECT_THROW(records.Add(Camera(), "", {}, {kMaker, fact}), RecordsError);
+  EXPECT_TRUE(records.List().empty());
+}
+
+TEST_F(RecordsTest, ARemovedCameraIsGoneUntilItIsRestoredAndForGoodAfterAMinute) {
+  Records records{State()};
+  const int id = records.Add(Camera(), "secret", {kMain, kSub}, {kMaker});
+  records.NoteOutcome(id, Outcome::kOk, 5);
+  EXPECT_EQ(records.Remove(id, 2), ChangeResult::kOtherRevision);
+  EXPECT_EQ(records.Remove(id, 1), ChangeResult::kDone);
+  EXPECT_EQ(records.Remove(id), ChangeResult::kNoCamera);
+  EXPECT_EQ(records.Change(id, {}), ChangeResult::kNoCamera);
+  EXPECT_TRUE(!records.Find(id) && records.List().empty() && records.Streams(id).empty() && records.Facts(id).empty());
+  EXPECT_TRUE(Records(State()).Restore(id) && !records.Restore(id));
+  EXPECT_EQ(records.Password(*records.Find(id)), "secret");
+  EXPECT_EQ(records.Streams(id).size(), 2U);
+
+  records.Remove(id);
+  Sql("UPDATE cameras SET removedAt = removedAt - 61");
+  EXPECT_FALSE(records.Restore(id));
+  const Records opened{State()};
+  Sql("CREATE TABLE leftOver (id INTEGER CHECK (id IS NULL)); INSERT INTO leftOver SELECT id FROM cameras UNION ALL "
+      "SELECT cameraId FROM streams UNION ALL SELECT cameraId FROM facts UNION ALL SELECT cameraId FROM outcomes");
+}
+
+TEST_F(RecordsTest, AnOutcomeIsWrittenWhenItChanges) {
+  using enum Outcome;
+  Records records{State()};
+  const Records reader{State()};
+  const int id = records.Add(Camera(), "secret");
+  const CameraOutcome noted[] = {{kTimedOut, 1, 0}, {kOk, 2, 2}, {kOk, 2, 2}, {kBusy, 4, 2}, {kBusy, 4, 2}};
+  for (std::int64_t second = 1; second <= 5; ++second) {
+    const std::int64_t before = reader.Version();
+    const CameraOutcome& wanted = noted[second - 1];
+    records.NoteOutcome(id, wanted.cause, second);
+    EXPECT_EQ(records.Outcomes()[id], wanted);
+    EXPECT_EQ(reader.Version() != before, wanted.since == second) << "nothing is written for the same once more";
+  }
+  records.NoteOutcome(id + 1, kOk, 9);
+  EXPECT_EQ(records.Outcomes().size(), 1U) << "of no camera";
+}
+
 TEST_F(RecordsTest, ANewerFileIsRefusedAndLeftUntouched) {
   Records(State()).Add(Camera(), "secret");
   Sql("PRAGMA journal_mode = DELETE; PRAGMA user_version = 99");
@@ -153,6 +258,9 @@ TEST_F(RecordsTest, AFileOfAnEarlierVersionIsWholeInThisOne) {
     EXPECT_EQ(cameras[1].strongestLogin, LoginMethod::kNone);
     EXPECT_EQ(records.Password(cameras[0]), "first password");
     EXPECT_EQ(records.Password(cameras[1]), "third, \"quoted\"");
+    const std::map<int, std::vector<std::string>> mainAlone = {{1, {"main"}}, {3, {"main"}}};
+    EXPECT_EQ(records.StreamNames(), mainAlone);
+    EXPECT_EQ(cameras[1].revision, 1);
     EXPECT_EQ(records.ListKeys(TrustKind::kClient).at(0).key.Hex().substr(0, 4), "abab");
     EXPECT_EQ(records.ListKeys(TrustKind::kServerGroup).at(0).name, "north");
     EXPECT_EQ(records.Add(Camera(), "new"), 4) << "an id is never given again";
