@@ -55,7 +55,7 @@ test("each cause of a failed test has its text, and leads to a field", (t) => {
     await page.fill("#one-model", "simcam");
     await audit(page, "One camera, choosing a model");
   };
-  return withPage("", work, { script: AXE });
+  return withPage("#one", work, { script: AXE });
 });
 
 /** What has changed when a camera that passed is asked what it can do: code, camera, password, cause. */
@@ -67,7 +67,7 @@ const TURNS = [
 ];
 
 test("each cause of missing capabilities is a note, and the test has passed all the same", (t) =>
-  withPage("", async (page) => {
+  withPage("#one", async (page) => {
     for (const [code, camera, camPass, cause = ""] of TURNS)
       await t.test(`${code}`, async () => {
         await page.route("**/CamCapRemote", (route) => {
@@ -117,11 +117,11 @@ test("a camera that works shows its picture and what it says of itself", () => {
       assert.equal(await page.locator(".earlier:visible").count(), 0, "it is that camera again");
     }
   };
-  return withPage("", work, { script: AXE });
+  return withPage("#one", work, { script: AXE });
 });
 
 test("what a camera says late goes to no other model", () =>
-  withPage("", async (page) => {
+  withPage("#one", async (page) => {
     const other = { port: ports.onvif, model: "Any camera (stream path)" };
     await page.route("**/CamCapRemote", async (route) => {
       await fillOne(page, other);
@@ -137,7 +137,7 @@ test("what a camera says late goes to no other model", () =>
   }));
 
 test("a login in the path goes into user and password", () =>
-  withPage("", async (page) => {
+  withPage("#one", async (page) => {
     await fillOne(page, { model: "Any camera (stream path)", user: "", password: "" });
     assert.ok(await page.locator("#one-codec option[value='H.265']").count(), "though no document names it");
     await page.fill("#one-path", `/user=admin&password=${RIGHT}&channel=1`);
@@ -153,7 +153,7 @@ test("a login in the path goes into user and password", () =>
   }));
 
 test("a whole stream address is spread over the fields, and its picture measured", () =>
-  withPage("", async (page) => {
+  withPage("#one", async (page) => {
     await page.fill("#one-address", `rtsp://admin:${RIGHT}@127.0.0.1:${ports.works}/stream1`);
     await page.press("#one-address", "Tab");
     await expectText(page, "one-capabilities", "of Any camera (stream path)");
@@ -165,7 +165,7 @@ test("a whole stream address is spread over the fields, and its picture measured
   }));
 
 test("a stored camera is tested with a password that nobody typed", () =>
-  withPage("", async (page, calls) => {
+  withPage("#one", async (page, calls) => {
     const camera = `--vendor Simcam --model RTSP-H264 --host 127.0.0.1 --port ${ports.works} --user admin --channel 1`;
     const id = Number(/\d+/.exec(control(RIGHT, `camera add --name door ${camera}`)));
     await page.evaluate((id) => (location.hash = `camera/${id}`), id);
@@ -180,7 +180,7 @@ test("a stored camera is tested with a password that nobody typed", () =>
   }));
 
 test("a sub stream is tested and pictured at its own path, and with no stored password", () =>
-  withPage("", async (page, calls) => {
+  withPage("#one", async (page, calls) => {
     await fillOne(page, { port: ports.works, model: "Acme Cube-2" });
     await page.click("#one-summary");
     await page.selectOption("#one-which", "sub");
@@ -208,7 +208,7 @@ test("a sub stream is tested and pictured at its own path, and with no stored pa
   }));
 
 test("a third login after two refused ones is sent only if somebody wants it", () =>
-  withPage("", async (page, calls) => {
+  withPage("#one", async (page, calls) => {
     await fillOne(page, { port: ports.works, password: WRONG });
     await testOne(page);
     await testOne(page);
@@ -223,7 +223,7 @@ test("a third login after two refused ones is sent only if somebody wants it", (
   }));
 
 test("the keyboard alone is enough", () =>
-  withPage("", async (page, calls) => {
+  withPage("#one", async (page, calls) => {
     const type = (words) => page.keyboard.type(words);
     const press = async (...keys) => {
       for (const key of keys) await page.keyboard.press(key);
