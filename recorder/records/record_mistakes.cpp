@@ -9,17 +9,9 @@
 #include "recorder/records/records.h"
 #include "recorder/utility/limits.h"
 #include "recorder/utility/text.h"
+#include "recorder/utility/whole_address.h"
 
 namespace recorder {
-namespace {
-
-/// Whether a user stands before the host of a whole address, as in "rtsp://user:password@host/".
-bool HoldsLogin(std::string_view address) {
-  const std::size_t scheme = address.find("://");
-  return scheme != std::string_view::npos && address.find('@') < address.find('/', scheme + 3);
-}
-
-}  // namespace
 
 std::optional<std::string> TextMistake(const std::string& text) {
   if (text.size() > kLongestRecordText) return "longer than " + std::to_string(kLongestRecordText) + " bytes";
@@ -57,9 +49,13 @@ std::optional<RecordMistake> FindMistake(const CameraRecord& camera, const std::
 
 namespace {
 
+bool IsStreamName(std::string_view name) {
+  constexpr std::string_view kNames[] = {kOwnStream, "sub", "third"};
+  return std::ranges::find(kNames, name) != std::end(kNames);
+}
+
 std::optional<std::string> MistakeIn(const CameraStream& stream) {
-  static constexpr std::string_view kNames[] = {kOwnStream, "sub", "third"};
-  if (std::ranges::find(kNames, stream.name) == std::end(kNames)) return "is not named main, sub or third";
+  if (!IsStreamName(stream.name)) return "is not named main, sub or third";
   if (const auto mistake = TextMistake(stream.address)) return stream.name + ": its address " + *mistake;
   if (HoldsLogin(stream.address)) return stream.name + ": its address holds a login";
   if (stream.name == kOwnStream) return std::nullopt;
@@ -74,6 +70,7 @@ std::optional<std::string> MistakeIn(const CameraFact& fact) {
     if (const auto mistake = TextMistake(*text)) return *mistake;
     if (text->size() > kLongestFoundName) return "longer than " + std::to_string(kLongestFoundName) + " bytes";
   }
+  if (!fact.stream.empty() && !IsStreamName(fact.stream)) return "one is of no stream";
   return fact.name.empty() ? std::optional<std::string>("one has no name") : std::nullopt;
 }
 
